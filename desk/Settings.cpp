@@ -15,11 +15,35 @@ namespace vornelta {
 namespace {
 const QString kGeneral = QStringLiteral("General");
 const QString kPrint = QStringLiteral("Print");
+const QString kDatabase = QStringLiteral("Database");
+const QString kUrl = QStringLiteral("Url");
 
 QString text(const IniFile& ini, const char* key, const QString& fallback) {
     return ini.value(kGeneral, QString::fromLatin1(key)).value_or(fallback);
 }
 } // namespace
+
+bool databaseUrlHasPassword(const QString& url) {
+    const QString trimmed = url.trimmed();
+    if (trimmed.startsWith(QLatin1String("postgresql://")) ||
+        trimmed.startsWith(QLatin1String("postgres://"))) {
+        // postgresql://user:secret@host/db, or …?password=secret
+        const QString rest = trimmed.section(QLatin1String("://"), 1);
+        const QString authority = rest.section(QLatin1Char('/'), 0, 0);
+        if (authority.contains(QLatin1Char('@')) &&
+            authority.section(QLatin1Char('@'), 0, 0).contains(QLatin1Char(':')))
+            return true;
+        const QString query = rest.section(QLatin1Char('?'), 1);
+        for (const QString& pair : query.split(QLatin1Char('&')))
+            if (pair.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("password"))
+                return true;
+        return false;
+    }
+    // host=server dbname=vornelta password=secret
+    for (const QString& pair : trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (pair.section(QLatin1Char('='), 0, 0) == QLatin1String("password")) return true;
+    return false;
+}
 
 QString formatConfigNumber(double value) {
     char buf[64];
@@ -68,6 +92,7 @@ void LoadConfig(const QString& path, TSettings& settings, DriveMap* drives) {
     const auto withoutPreview = ini.value(kPrint, QStringLiteral("ReceiptWithoutPreview"));
     settings.ReceiptWithoutPreview = withoutPreview ? parseConfigInteger(*withoutPreview, 0) != 0
                                                     : defaults.ReceiptWithoutPreview;
+    settings.DatabaseUrl = ini.value(kDatabase, kUrl).value_or(QString()).trimmed();
     if (drives) drives->load(ini, QFileInfo(path).absolutePath() + QLatin1Char('/'));
 }
 
@@ -99,6 +124,14 @@ Result SaveConfig(const QString& path, const TSettings& settings, const DriveMap
         ini.setValue(kPrint, previewKey,
                      settings.ReceiptWithoutPreview ? QStringLiteral("1") : QStringLiteral("0"));
     }
+    if (databaseUrlHasPassword(settings.DatabaseUrl))
+        return Result::failed(
+            QStringLiteral("Пароль базы данных не записывается в %1: уберите его из "
+                           "адреса и укажите в файле ~/.pgpass или в переменной PGPASSWORD.")
+                .arg(kConfigFileName));
+    // A desk on its folder keeps a file without the section.
+    if (!settings.DatabaseUrl.isEmpty() || ini.value(kDatabase, kUrl))
+        ini.setValue(kDatabase, kUrl, settings.DatabaseUrl);
     if (drives) drives->save(ini);
     if (!ini.save(path, &error)) return Result::failed(error);
     return Result();

@@ -221,4 +221,36 @@ TEST_F(SettingsTest, FailedSaveSaysWhyAndLeavesTheFileAsItWas) {
     EXPECT_TRUE(QFileInfo(folderInstead).isDir());
 }
 
+TEST_F(SettingsTest, TheDatabaseUrlIsKeptButNeverWithAPassword) {
+    struct Case {
+        const char* url;
+        bool password;
+    };
+    for (const Case& c : {Case{"postgresql://desk@server/vornelta", false},
+                          Case{"postgresql://server:5433/vornelta?sslmode=require", false},
+                          Case{"host=server dbname=vornelta user=desk", false},
+                          Case{"postgresql://desk:secret@server/vornelta", true},
+                          Case{"postgres://server/vornelta?user=desk&password=secret", true},
+                          Case{"host=server password=secret dbname=vornelta", true}}) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(databaseUrlHasPassword(QString::fromLatin1(c.url)), c.password);
+        TSettings s;
+        s.DatabaseUrl = QString::fromLatin1(c.url);
+        QString error;
+        EXPECT_EQ(SaveConfig(path, s, nullptr, &error), !c.password);
+        TSettings back;
+        LoadConfig(path, back);
+        // A refused save leaves whatever the file held before, never the password.
+        EXPECT_EQ(config().find("secret"), std::string::npos);
+        if (!c.password)
+            EXPECT_EQ(back.DatabaseUrl, s.DatabaseUrl);
+        else
+            EXPECT_TRUE(error.contains(QStringLiteral("PGPASSWORD")));
+    }
+    // A desk on its folder writes no section.
+    QFile::remove(path);
+    ASSERT_TRUE(SaveConfig(path, TSettings()));
+    EXPECT_EQ(config().find("Database"), std::string::npos);
+}
+
 } // namespace
